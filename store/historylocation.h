@@ -16,7 +16,7 @@ struct HistoryLocation {
     QString password;
     QString database;
 
-    // The user's own file: history.sqlite in the application data folder.
+    // The user's own file: lumaro/history.sqlite in the data folder (~/.local/share).
     static HistoryLocation standard();
     // A file path, or postgresql://user:password@host:port/database[?host=/socket/folder].
     // False, with a message, for a URI that names no database.
